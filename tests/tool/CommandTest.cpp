@@ -1,3 +1,4 @@
+#include "support/HttpServer.h"
 #include "support/ImageFiles.h"
 #include "support/RunCommand.h"
 #include "support/Test.h"
@@ -284,6 +285,45 @@ TEST_F(Command, WhatCannotBeReadIsToldInALineAndEndsWithThree) {
     EXPECT_THAT(Column(rest.out, 3), ElementsAre("notes.txt"));
     EXPECT_THAT(rest.err, testing::MatchesRegex("zelvar: cannot read '" + deep + "/[^\n]*': File name too long\n"));
     EXPECT_EQ(rest.exitCode, 3);
+}
+
+TEST_F(Command, APasswordIsUsedAndNowhereToBeSeen) {
+    test::HttpServer server;
+    server.Demand("dTpUT1BTRUNSRVQ="); // u:TOPSECRET
+    server.Serve("/d/", "<title>Index of /d/</title><a href='a.tif'>a.tif</a> 02-Jan-2024 10:00 1234", "text/html");
+    server.Serve("/d/a.tif", test::ReadFile(folder / "grey.tif"));
+    std::string const host = "127.0.0.1:" + std::to_string(server.Port());
+    std::string const typed = "http://u:TOPSECRET@" + host + "/d/";
+    std::string const shown = "http://u@" + host + "/d/a.tif";
+    test::TempFolder const places;
+    places.Write("places.xml",
+                 "<DataSources><DataSource name='Web' url='http://${user}:${password}@" + host +
+                     "/d/'><Parameters>user=u;password=TOPSECRET</Parameters></DataSource><DataSource "
+                     "name='Dead' url='http://u:${password}@127.0.0.1:1/d/'><Parameters>password=TOPSECRET"
+                     "</Parameters></DataSource></DataSources>");
+    std::string const variables = "ZELVAR_DEFINITIONS_DIR=" + Quoted(places.Path()) +
+                                  " ZELVAR_LOG=" + Quoted(folder / "log") +
+                                  " ZELVAR_LOG_LEVEL=9 ZELVAR_SETTINGS=" + Quoted(folder / "s");
+    test::Rows<std::vector<std::string>, int, std::string> const cases = {
+        {{"ls", typed}, 0, "node\t1234\t2024-01-02T10:00:00\ta.tif\t" + shown + "\n"},
+        {{"ls", "--json", "source:Web"}, 0, "\"path\": \"" + shown},
+        {{"info", typed + "a.tif"}, 0, "Image Width\t60\n"},
+        {{"open", typed, "--select", "a.tif", "--accept"}, 0, shown},
+        {{"sources"}, 0, "Data Sources\tWeb\t"},
+        {{"ls", "http://u:TOPSECRET@127.0.0.1:1/d/"}, 3, "read 'http://u:***@127.0.0.1:1/d/': "},
+        {{"ls", "source:Dead"}, 3, "read 'source:Dead' at 'http://u@127.0.0.1:1/d/': "},
+        {{"info", "source:Dead"}, 3, "127.0.0.1 port 1"},
+        {{"info", typed + "b.tif?PWD=TOPSECRET"}, 3, "404"}};
+    for (auto const &[words, code, expected] : cases) {
+        Outcome const outcome = Zelvar(words, variables + " TZ=UTC");
+        std::string const told = outcome.out + outcome.err;
+        EXPECT_EQ(outcome.exitCode, code) << told;
+        EXPECT_THAT(told, testing::AllOf(HasSubstr(expected), testing::Not(HasSubstr("TOPSECRET"))));
+    }
+    for (auto const &entry : std::filesystem::directory_iterator(folder.Path())) {
+        std::string const bytes = entry.is_regular_file() ? test::ReadFile(entry.path()) : std::string();
+        EXPECT_THAT(bytes, testing::Not(HasSubstr("TOPSECRET"))) << entry.path();
+    }
 }
 
 TEST_F(Command, TheLogHasALineAMessageUpToTheLevelAskedFor) {

@@ -44,6 +44,16 @@ public:
         close(ends[1]);
         m_errors = ends[0];
     }
+    /// What others see of the command and its readers: words and environments.
+    [[nodiscard]] std::string SeenByOthers() const {
+        std::vector<pid_t> processes = ChildrenOf(m_process);
+        processes.push_back(m_process);
+        std::string seen;
+        for (pid_t const process : processes)
+            for (char const *file : {"/cmdline", "/environ"})
+                seen += test::ReadFile("/proc/" + std::to_string(process) + file);
+        return seen;
+    }
     void KillReaders() const {
         for (pid_t const reader : ChildrenOf(m_process))
             kill(reader, SIGKILL);
@@ -94,6 +104,19 @@ TEST(LostReader, LsAndInfoTellThatAnAddressHasEndedItsReader) {
         command.KillReaders();
         EXPECT_EQ(command.End(), FailureAt(place)) << subcommand;
     }
+}
+
+TEST(LostReader, ATypedPasswordIsNotSeenInProc) {
+    test::HttpServer server;
+    server.Hang();
+    RunningCommand const command({"ls", "http://u:TOPSECRET@127.0.0.1:" + std::to_string(server.Port()) + "/a/"});
+    while (server.Connections() == 0)
+        std::this_thread::yield();
+    std::string const seen = command.SeenByOthers();
+    EXPECT_NE(seen.find("http://u:***@127.0.0.1"), std::string::npos);
+    EXPECT_EQ(seen.find("TOPSECRET"), std::string::npos);
+    command.KillReaders();
+    EXPECT_EQ(command.End().second.find("TOPSECRET"), std::string::npos);
 }
 
 TEST(LostReader, NoPartOfATableIsTakenForTheWhole) {
