@@ -312,7 +312,7 @@ TEST_F(Command, APasswordIsUsedAndNowhereToBeSeen) {
         {{"sources"}, 0, "Data Sources\tWeb\t"},
         {{"ls", "http://u:TOPSECRET@127.0.0.1:1/d/"}, 3, "read 'http://u:***@127.0.0.1:1/d/': "},
         {{"ls", "source:Dead"}, 3, "read 'source:Dead' at 'http://u@127.0.0.1:1/d/': "},
-        {{"info", "source:Dead"}, 3, "127.0.0.1 port 1"},
+        {{"info", "source:Dead"}, 3, "127.0.0.1:1 refuses connections"},
         {{"info", typed + "b.tif?PWD=TOPSECRET"}, 3, "404"}};
     for (auto const &[words, code, expected] : cases) {
         Outcome const outcome = Zelvar(words, variables + " TZ=UTC");
