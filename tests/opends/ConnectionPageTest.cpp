@@ -106,6 +106,12 @@ struct ConnectionPages : testing::Test {
         QContextMenuEvent event(QContextMenuEvent::Keyboard, place, list.mapToGlobal(place));
         QApplication::sendEvent(list.viewport(), &event);
     }
+    /// Once all is in its place.
+    static void Picture(QWidget &window, QString const &name) {
+        for (int pass = 0; pass < 3; ++pass) // a layout may make another one due
+            QCoreApplication::processEvents();
+        Shot(window, name);
+    }
     static void TypeInto(QWidget *control, DString const &text) {
         ASSERT_NE(control, nullptr);
         ASSERT_TRUE(control->isVisible());
@@ -135,7 +141,7 @@ TEST_F(ConnectionPages, MakeTestAndShowAConnectionByTheKeyboardAlone) {
             ASSERT_EQ(QApplication::focusWidget(), control);
         };
         ASSERT_TRUE(Eventually([] { return QApplication::focusWidget() != nullptr; }));
-        Shot(window, "ConnectionPage-new");
+        Picture(window, "ConnectionPage-new");
         for (int down = 0; down < 3; ++down)
             key(Qt::Key_Down);
         ASSERT_EQ(dialog.Form()->Draft().Kind(), ConnectionKind::WebFolder);
@@ -154,7 +160,7 @@ TEST_F(ConnectionPages, MakeTestAndShowAConnectionByTheKeyboardAlone) {
         goTo(test);
         key(Qt::Key_Space);
         EXPECT_EQ(Steps(dialog), "name+ connection+ password+ encryption+ login+ listing+ first item+ ");
-        Shot(window, "ConnectionPage-works");
+        Picture(window, "ConnectionPage-works");
         goTo(dialog.Trial()->List());
         QTest::keyClick(dialog.Trial()->List(), Qt::Key_C, Qt::ControlModifier);
         seen += QGuiApplication::clipboard()->text().toStdString();
@@ -176,7 +182,7 @@ TEST_F(ConnectionPages, MakeTestAndShowAConnectionByTheKeyboardAlone) {
         auto *const dialog = qobject_cast<DlgOpenDS *>(list.window());
         EXPECT_TRUE(Eventually([&] { return RowOf(*dialog->MainList(), "a.tif") >= 0; })) << "with its password";
         EXPECT_TRUE(list.IsConnectionOpen(name));
-        Shot(*dialog, "ConnectionPage-row");
+        Picture(*dialog, "ConnectionPage-row");
         seen += dialog->windowTitle().toStdString();
     });
     for (DString const &text : {seen, Definitions(), DString(ReadFile(folder / "log"))})
@@ -203,7 +209,7 @@ TEST_F(ConnectionPages, TellWhyAConnectionDoesNotWork) {
             Click(platform::GetDlgItem(page, 1004));
             EXPECT_EQ(Steps(page), steps);
             EXPECT_THAT(page.Trial()->Words()->text().toStdString(), HasSubstr(words));
-            Shot(page, "ConnectionPage-failed");
+            Picture(page, "ConnectionPage-failed");
         });
     }
 }
@@ -235,7 +241,7 @@ TEST_F(ConnectionPages, SayWhatIsWrongWithAFieldAndTakePastedAddresses) {
                   "The host is a name or an address, as db.lab or 10.0.0.5.");
         EXPECT_EQ(page.focusWidget(), page.Form()->Control("database")) << "the first that is wrong";
         EXPECT_FALSE(page.Form()->Control("allow")->isVisible()) << "folded away";
-        Shot(page, "ConnectionPage-faults");
+        Picture(page, "ConnectionPage-faults");
         QGuiApplication::clipboard()->setText("https://ann:MARKER-pw@cloud.lab/dav/");
         QTest::keyClick(page.Form()->Control("host"), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(page.Form()->Control("host"), Qt::Key_V, Qt::ControlModifier);
@@ -247,7 +253,7 @@ TEST_F(ConnectionPages, SayWhatIsWrongWithAFieldAndTakePastedAddresses) {
         EXPECT_EQ(kinds->currentItem()->data(Qt::UserRole).toInt(), static_cast<int>(ConnectionKind::WebFolder));
         Click(page.Form()->Control("more"));
         EXPECT_TRUE(page.Form()->Control("allow")->isVisible());
-        Shot(page, "ConnectionPage-more");
+        Picture(page, "ConnectionPage-more");
         TypeInto(page.Form()->Control("timeLimit"), "x");
         Click(ok);
         EXPECT_EQ(page.focusWidget(), page.Form()->Control("timeLimit"));
@@ -265,7 +271,7 @@ TEST_F(ConnectionPages, MoveThePasswordOfAnOldDefinitionAway) {
     ASSERT_EQ(read().connection.secret, SecretPlace::Definition);
     ConnectionDlg page(nullptr, read());
     OnPage(page, [&] {
-        Shot(page, "ConnectionPage-old");
+        Picture(page, "ConnectionPage-old");
         Click(page.Form()->Control("move"));
         Click(platform::GetDlgItem(page, 1004));
         EXPECT_THAT(Steps(page), testing::EndsWith("login+ listing+ first item+ ")) << "it is not kept elsewhere yet";
