@@ -1,0 +1,368 @@
+#include "support/HttpServer.h"
+#include "support/OpenDialogHand.h"
+#include "support/RealDrivers.h"
+#include "support/Told.h"
+#include "zelvar/data/BDINode.h"
+#include "zelvar/lists/CZelListCtrl.h"
+#include "zelvar/opends/ConnectionRows.h"
+#include "zelvar/opends/DataSourceList.h"
+#include "zelvar/opends/connections/ConnectionDlg.h"
+#include "zelvar/opends/connections/ConnectionForm.h"
+#include "zelvar/opends/connections/FileQuestion.h"
+#include "zelvar/opends/connections/TrialPane.h"
+
+#include <QtGui/QClipboard>
+#include <QtWidgets/QInputDialog>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
+
+namespace zelvar::test {
+namespace {
+
+constexpr char kMarker[] = "MARKER-pw";
+
+struct ConnectionPages : testing::Test {
+    ConnectionPages() {
+        setenv("ZELVAR_DEFINITIONS_DIR", folder.Folder("definitions").c_str(), 1);
+        setenv("ZELVAR_LOG", (folder / "log").c_str(), 1);
+        setenv("ZELVAR_LOG_LEVEL", "9", 1);
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        UseReaders(PatientReaders());
+        UseDefinedConnections();
+        DlgOpenDS::SetFeatures(kOpenAll);
+        server.Serve("/dir/",
+                     "<title>Index of /dir/</title><h1>Index of /dir/</h1><pre><a href=\"../\">../</a>\n"
+                     "<a href=\"a.tif\">a.tif</a>  01-Jan-2024 10:00    4\n</pre>",
+                     "text/html");
+        server.Serve("/dir/a.tif", "text");
+    }
+    ~ConnectionPages() override {
+        SetConnectionFinder({});
+        SetDefinitionFileProvider({});
+        unsetenv("ZELVAR_LOG");
+        unsetenv("ZELVAR_LOG_LEVEL");
+    }
+
+    [[nodiscard]] DString Address(char const *path = "/dir/") const { return DString(server.Url()) + path; }
+    [[nodiscard]] Connection Web(DString const &name, char const *path = "/dir/") const {
+        return {.name = name, .kind = ConnectionKind::WebFolder, .fields = {{"address", Address(path)}}};
+    }
+    [[nodiscard]] DString Definitions() const { return ReadFile(folder / "definitions/connections.xml"); }
+
+    /// Runs the page while `act` has its hand on it.
+    static void OnPage(ConnectionDlg &page, std::function<void()> const &act) {
+        auto const done = OnNextDialog([&](QWidget &) { act(); });
+        page.DoModal();
+        EXPECT_TRUE(*done);
+    }
+    /// Runs the dialog while `act` has its hand on the list of data sources.
+    void OnList(std::function<void(DataSourceList &)> const &act) {
+        DialogPtr const dialog(DlgOpenDS::CreateDialogObject({&all}, &all, DT_DATA, nullptr, nullptr));
+        dialog->SetBDIFilter(BDINode_Raster);
+        RunWhen(
+            *dialog, [&] { return dialog->SourceList() != nullptr && dialog->SourceList()->isVisible(); },
+            [&] { act(*dialog->SourceList()); });
+    }
+    /// Steps that a trial shows, with "+", "-" or "!" for its outcome, once it has ended.
+    static DString Steps(ConnectionDlg const &page) {
+        EXPECT_TRUE(Eventually([&] { return !page.IsBusy(); }));
+        DString text;
+        for (TrialResult const &result : page.Trial()->Results())
+            text += DString(TrialStepInWords(result.step)) + "+-!"[static_cast<int>(result.state)] + " ";
+        return text;
+    }
+    static std::vector<DString> Rows(DataSourceList const &list) {
+        std::vector<DString> names;
+        for (int row = 0; row < list.GetItemCount(); ++row)
+            if (list.GetItemGroup(row) == kGroupDataSources)
+                names.push_back(list.ShownText(row, 0).toStdString());
+        return names;
+    }
+    static void Select(DataSourceList &list, DString const &name) {
+        for (int row = 0; row < list.GetItemCount(); ++row)
+            if (list.ItemAt(row)->GetName() == name)
+                list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        list.setFocus();
+    }
+    static DString SelectedName(DataSourceList const &list) {
+        RefItemPtr<DataSourceItem> const item = list.ItemAt(list.GetNextItem(-1, LVNI_SELECTED));
+        return item == nullptr ? "" : item->GetName();
+    }
+    /// Opens the menu with its key and picks a line of it.
+    static void Pick(DataSourceList &list, QString const &text) {
+        QTimer::singleShot(0, [text] {
+            auto *const menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            for (QAction *const action : menu->actions())
+                if (action->text() == text) {
+                    menu->setActiveAction(action);
+                    return QTest::keyClick(menu, Qt::Key_Return);
+                }
+            ADD_FAILURE() << text.toStdString();
+            menu->close();
+        });
+        QPoint const place = list.rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, place, list.mapToGlobal(place));
+        QApplication::sendEvent(list.viewport(), &event);
+    }
+    /// Once all is in its place.
+    static void Picture(QWidget &window, QString const &name) {
+        for (int pass = 0; pass < 3; ++pass) // a layout may make another one due
+            QCoreApplication::processEvents();
+        Shot(window, name);
+    }
+    static void TypeInto(QWidget *control, DString const &text) {
+        ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(control->isVisible());
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(control, QString::fromStdString(text));
+    }
+
+    TempFolder folder;
+    HttpServer server;
+    Told told;
+    DFileFrmt all{"", "All Files (*.*)", "*.*"};
+};
+
+TEST_F(ConnectionPages, MakeTestAndShowAConnectionByTheKeyboardAlone) {
+    server.Demand("YW5uOk1BUktFUi1wdw=="); // ann and the marker
+    DString seen;
+    auto const page = [&](QWidget &window) {
+        auto &dialog = dynamic_cast<ConnectionDlg &>(window);
+        auto const key = [&](Qt::Key which) { QTest::keyClick(QApplication::focusWidget(), which); };
+        auto const type = [&](DString const &text) {
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromStdString(text));
+        };
+        auto const goTo = [&](QWidget const *control) {
+            for (int tab = 0; tab < 40 && QApplication::focusWidget() != control; ++tab)
+                key(Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), control);
+        };
+        ASSERT_TRUE(Eventually([] { return QApplication::focusWidget() != nullptr; }));
+        Picture(window, "ConnectionPage-new");
+        for (int down = 0; down < 3; ++down)
+            key(Qt::Key_Down);
+        ASSERT_EQ(dialog.Form()->Draft().Kind(), ConnectionKind::WebFolder);
+        goTo(dialog.Form()->Control("address"));
+        type(Address());
+        goTo(dialog.Form()->Control("user"));
+        type("ann");
+        auto *const places = dynamic_cast<QComboBox *>(dialog.Form()->Control("secret"));
+        goTo(places);
+        for (int down = 0; down < 2; ++down)
+            key(Qt::Key_Down);
+        ASSERT_EQ(dialog.Form()->Draft().secret, SecretPlace::Ask);
+        goTo(dialog.Form()->Control("password"));
+        type(kMarker);
+        auto *const test = platform::GetDlgItem<QPushButton>(dialog, 1004);
+        goTo(test);
+        key(Qt::Key_Space);
+        EXPECT_EQ(Steps(dialog), "name+ connection+ password+ encryption+ login+ listing+ first item+ ");
+        Picture(window, "ConnectionPage-works");
+        goTo(dialog.Trial()->List());
+        QTest::keyClick(dialog.Trial()->List(), Qt::Key_C, Qt::ControlModifier);
+        seen += QGuiApplication::clipboard()->text().toStdString();
+        EXPECT_THAT(seen, HasSubstr("Works: 1 image."));
+        for (QWidget const *const widget : dialog.findChildren<QWidget *>())
+            seen += (widget->toolTip() + widget->accessibleDescription() + widget->windowTitle()).toStdString();
+        key(Qt::Key_Return);
+        EXPECT_TRUE(Eventually([&] { return !dialog.isVisible(); }));
+    };
+    OnList([&](DataSourceList &list) {
+        EXPECT_EQ(Rows(list), std::vector<DString>{"New connection..."});
+        Select(list, "New connection...");
+        auto const done = OnNextDialog(page);
+        QTest::keyClick(&list, Qt::Key_Return);
+        EXPECT_TRUE(Eventually([&] { return *done && list.GetItemCount() > 0; }));
+        DString const name = "127.0.0.1/dir";
+        EXPECT_TRUE(Eventually([&] { return Rows(list) == std::vector<DString>{name, "New connection..."}; }));
+        EXPECT_EQ(SelectedName(list), name);
+        auto *const dialog = qobject_cast<DlgOpenDS *>(list.window());
+        EXPECT_TRUE(Eventually([&] { return RowOf(*dialog->MainList(), "a.tif") >= 0; })) << "with its password";
+        EXPECT_TRUE(list.IsConnectionOpen(name));
+        Picture(*dialog, "ConnectionPage-row");
+        seen += dialog->windowTitle().toStdString();
+    });
+    for (DString const &text : {seen, Definitions(), DString(ReadFile(folder / "log"))})
+        EXPECT_THAT(text, testing::AllOf(testing::Not(IsEmpty()), testing::Not(HasSubstr("MARKER"))));
+    EXPECT_THAT(told.Take(), IsEmpty());
+}
+
+TEST_F(ConnectionPages, TellWhyAConnectionDoesNotWork) {
+    HttpServer locked;
+    locked.Demand("YW5uOk1BUktFUi1wdw==");
+    int closed = 0;
+    {
+        HttpServer const gone;
+        closed = gone.Port();
+    }
+    for (auto const &[address, steps, words] : test::Rows<DString, DString, char const *>{
+             {"http://127.0.0.1:" + std::to_string(closed) + "/", "name+ connection- ", "is a server running there?"},
+             {DString(locked.Url()) + "/dir/", "name+ connection+ login- ", "The server wants a login"},
+             {Address("/none/"), "name+ connection+ listing- ", "There is nothing at this address (404)."}}) {
+        ConnectionDlg page(nullptr);
+        OnPage(page, [&] {
+            page.Form()->SetKind(ConnectionKind::WebFolder);
+            TypeInto(page.Form()->Control("address"), address);
+            Click(platform::GetDlgItem(page, 1004));
+            EXPECT_EQ(Steps(page), steps);
+            EXPECT_THAT(page.Trial()->Words()->text().toStdString(), HasSubstr(words));
+            Picture(page, "ConnectionPage-failed");
+        });
+    }
+}
+
+TEST_F(ConnectionPages, StopATestBeforeTheyClose) {
+    server.Hang();
+    ConnectionDlg page(nullptr, ConnectionBook::Entry{.connection = Web("silent")});
+    page.TestAtOnce();
+    OnPage(page, [&] {
+        ASSERT_TRUE(Eventually([&] { return server.OpenConnections() > 0; }));
+        EXPECT_TRUE(page.IsBusy());
+        QTest::keyClick(&page, Qt::Key_Escape);
+        EXPECT_EQ(Steps(page), "name+ connection+ listing! ");
+        EXPECT_TRUE(Eventually([&] { return server.OpenConnections() == 0; }));
+        EXPECT_TRUE(page.isVisible()) << "the first Escape stops the test alone";
+        QTest::keyClick(&page, Qt::Key_Escape);
+        EXPECT_TRUE(Eventually([&] { return !page.isVisible(); }));
+    });
+}
+
+TEST_F(ConnectionPages, SayWhatIsWrongWithAFieldAndTakePastedAddresses) {
+    ConnectionDlg page(nullptr);
+    OnPage(page, [&] {
+        auto *const ok = platform::GetDlgItem<QPushButton>(page, 1);
+        TypeInto(page.Form()->Control("host"), "db lab");
+        TypeInto(page.Form()->Control("name"), "n");
+        Click(ok);
+        EXPECT_EQ(page.Form()->Control("host")->accessibleDescription(),
+                  "The host is a name or an address, as db.lab or 10.0.0.5.");
+        EXPECT_EQ(page.focusWidget(), page.Form()->Control("database")) << "the first that is wrong";
+        EXPECT_FALSE(page.Form()->Control("allow")->isVisible()) << "folded away";
+        Picture(page, "ConnectionPage-faults");
+        QGuiApplication::clipboard()->setText("https://ann:MARKER-pw@cloud.lab/dav/");
+        QTest::keyClick(page.Form()->Control("host"), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(page.Form()->Control("host"), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(page.Form()->Draft().Kind(), ConnectionKind::WebFolder);
+        EXPECT_EQ(page.Form()->Draft().Text("address"), "https://cloud.lab/dav/");
+        EXPECT_EQ(page.Form()->Draft().Text("user"), "ann");
+        EXPECT_TRUE(page.Form()->Password() == Secret(kMarker));
+        auto *const kinds = page.findChild<QListWidget *>();
+        EXPECT_EQ(kinds->currentItem()->data(Qt::UserRole).toInt(), static_cast<int>(ConnectionKind::WebFolder));
+        Click(page.Form()->Control("more"));
+        EXPECT_TRUE(page.Form()->Control("allow")->isVisible());
+        Picture(page, "ConnectionPage-more");
+        TypeInto(page.Form()->Control("timeLimit"), "x");
+        Click(ok);
+        EXPECT_EQ(page.focusWidget(), page.Form()->Control("timeLimit"));
+        EXPECT_TRUE(page.isVisible());
+    });
+    EXPECT_EQ(Definitions(), "");
+}
+
+TEST_F(ConnectionPages, MoveThePasswordOfAnOldDefinitionAway) {
+    folder.Write("definitions/connections.xml", "<DataSources><DataSource name=\"old\" url=\"http://ann:MARKER-pw@" +
+                                                    server.Url().substr(7) +
+                                                    "/dir/\"><Parameters/><Mine/></DataSource></DataSources>");
+    server.Demand("YW5uOk1BUktFUi1wdw==");
+    auto const read = [] { return *ConnectionBook::Now()->Find("old"); };
+    ASSERT_EQ(read().connection.secret, SecretPlace::Definition);
+    ConnectionDlg page(nullptr, read());
+    OnPage(page, [&] {
+        Picture(page, "ConnectionPage-old");
+        Click(page.Form()->Control("move"));
+        Click(platform::GetDlgItem(page, 1004));
+        EXPECT_THAT(Steps(page), testing::EndsWith("login+ listing+ first item+ ")) << "it is not kept elsewhere yet";
+        Click(platform::GetDlgItem(page, 1));
+        EXPECT_TRUE(Eventually([&] { return !page.isVisible(); }));
+    });
+    EXPECT_EQ(read().connection.secret, SecretPlace::Keyring);
+    EXPECT_THAT(Definitions(), testing::AllOf(HasSubstr("<Mine"), testing::Not(HasSubstr("MARKER"))));
+    EXPECT_THAT(told.Take(), ElementsAre(HasSubstr("kept until the program ends: This desktop has no keyring.")));
+    EXPECT_TRUE(SecretStore::Instance().Find(read().connection).secret == Secret(kMarker));
+}
+
+TEST_F(ConnectionPages, RowsAreRenamedDuplicatedMovedRemovedAndPassedOn) {
+    for (char const *const name : {"a", "b"})
+        ASSERT_TRUE(SaveConnection(Web(name)).isDone);
+    DString const file = folder / "export.xml";
+    SetDefinitionFileProvider([&](QWidget *, char const *, bool) { return file; });
+    using Names = std::vector<DString>;
+    OnList([&](DataSourceList &list) {
+        auto const comesTo = [&](Names names) {
+            names.emplace_back("New connection...");
+            EXPECT_TRUE(Eventually([&] { return !list.Connections()->IsBusy() && Rows(list) == names; }))
+                << testing::PrintToString(Rows(list));
+        };
+        comesTo({"a", "b"});
+        Select(list, "b");
+        RefItemPtr<DataSourceItem> const item = list.ItemAt(list.GetNextItem(-1, LVNI_SELECTED));
+        QTest::keyClick(&list, Qt::Key_Up, Qt::AltModifier);
+        comesTo({"b", "a"});
+        EXPECT_EQ(list.ItemAt(list.GetNextItem(-1, LVNI_SELECTED)), item) << "what is open stays so";
+        QTest::keyClick(&list, Qt::Key_Up, Qt::AltModifier);
+        comesTo({"b", "a"});
+
+        auto done = OnNextDialog([](QWidget &question) {
+            TypeInto(question.findChild<QLineEdit *>(), "c: \"%\"?");
+            QTest::keyClick(question.findChild<QLineEdit *>(), Qt::Key_Return);
+        });
+        QTest::keyClick(&list, Qt::Key_F2);
+        comesTo({"c: \"%\"?", "a"});
+        EXPECT_EQ(SelectedName(list), "c: \"%\"?");
+        EXPECT_TRUE(*done);
+
+        Select(list, "a");
+        Pick(list, "Duplicate");
+        comesTo({"c: \"%\"?", "a", "a (2)"});
+        Select(list, "a");
+        Pick(list, "Export...");
+        EXPECT_TRUE(Eventually([&] { return !list.Connections()->IsBusy(); }));
+        EXPECT_THAT(ReadFile(file), HasSubstr("name=\"a\""));
+
+        for (auto const &[button, names] :
+             test::Rows<QString, Names>{{"Cancel", {"c: \"%\"?", "a", "a (2)"}},
+                                        {"Skip", {"c: \"%\"?", "a", "a (2)"}},
+                                        {"Keep Both", {"c: \"%\"?", "a", "a (2)", "a (3)"}},
+                                        {"Replace", {"c: \"%\"?", "a", "a (2)", "a (3)"}}}) {
+            done = OnNextDialog([button = button](QWidget &question) {
+                for (QPushButton *const one : question.findChildren<QPushButton *>())
+                    if (one->text() == button)
+                        return Click(one);
+                ADD_FAILURE();
+            });
+            Select(list, "New connection...");
+            Pick(list, "Import...");
+            EXPECT_TRUE(Eventually([&] { return bool(*done); }));
+            comesTo(names);
+        }
+        Select(list, "a (2)");
+        for (bool const isSure : {false, true}) {
+            done = OnNextDialog([isSure](QWidget &question) {
+                Click(dynamic_cast<QMessageBox &>(question).button(isSure ? QMessageBox::Yes : QMessageBox::No));
+            });
+            QTest::keyClick(&list, Qt::Key_Delete);
+            EXPECT_TRUE(*done);
+            comesTo(isSure ? Names{"c: \"%\"?", "a", "a (3)"} : Names{"c: \"%\"?", "a", "a (2)", "a (3)"});
+        }
+    });
+    EXPECT_THAT(told.Take(), IsEmpty());
+}
+
+TEST_F(ConnectionPages, WithoutTheFeatureTheListIsAsBefore) {
+    ASSERT_TRUE(SaveConnection(Web("a")).isDone);
+    DlgOpenDS::SetFeatures(kOpenAll & ~kOpenConnections);
+    OnList([&](DataSourceList &list) {
+        EXPECT_EQ(Rows(list), std::vector<DString>{"a"});
+        Select(list, "a");
+        QTest::keyClick(&list, Qt::Key_Delete);
+        QTest::keyClick(&list, Qt::Key_Insert);
+        EXPECT_EQ(QApplication::activeModalWidget(), list.window());
+    });
+    EXPECT_THAT(Definitions(), HasSubstr("name=\"a\""));
+}
+
+} // namespace
+} // namespace zelvar::test
