@@ -25,6 +25,10 @@ inline constexpr char const *kProxyVariables[] = {"http_proxy", "https_proxy", "
 /// id), then `all_proxy`, unless `no_proxy` names the host. Services of the web alone have any.
 [[nodiscard]] std::optional<Proxy> ProxyFor(ConnectionTerms const &terms, std::string_view host,
                                             Environment const &environment);
+/// The address by which others look up which proxy leads there: "https://maps.lab/". Empty for what has none.
+[[nodiscard]] DString AddressForProxy(ConnectionTerms const &terms, std::string_view host);
+/// The one that a text names, as "http://user:password@proxy.lab:3128".
+[[nodiscard]] Proxy ProxyNamed(DString const &text);
 
 /// What is said to a proxy so that it leads to that place.
 [[nodiscard]] DString TunnelRequest(HostAndPort const &to, Proxy const &proxy);
