@@ -200,6 +200,7 @@ TEST_F(ConnectionPages, MakeTestAndShowAConnectionByTheKeyboardAlone) {
         Pick(list, "Disconnect");
         EXPECT_LT(CountReaders().alive, readers);
         EXPECT_FALSE(list.IsConnectionOpen(name));
+        EXPECT_EQ(list.ItemAt(list.GetFocusRow())->GetName(), name) << "the keyboard stays at it";
         EXPECT_TRUE(Eventually([&] { return dialog->MainList()->GetNumRow() == 0; })) << "nothing of it is shown";
     });
     EXPECT_THAT(told.Take(), IsEmpty());
@@ -330,9 +331,24 @@ TEST_F(ConnectionPages, SayWhatIsWrongWithAFieldAndTakePastedAddresses) {
         Click(ok);
         EXPECT_EQ(page.Form()->Control("host")->accessibleDescription(),
                   "The host is a name or an address, as db.lab or 10.0.0.5.");
-        EXPECT_EQ(page.focusWidget(), page.Form()->Control("database")) << "the first that is wrong";
+        EXPECT_EQ(page.focusWidget(), page.Form()->Control("host")) << "the uppermost that is wrong";
         EXPECT_FALSE(page.Form()->Control("allow")->isVisible()) << "folded away";
         Picture(page, "ConnectionPage-faults");
+        TypeInto(page.Form()->Control("host"), "postgresql://bob@db.lab/field");
+        QTest::keyClick(page.Form()->Control("host"), Qt::Key_Tab);
+        EXPECT_TRUE(Eventually([&] { return page.Form()->Draft().Text("database") == "field"; }))
+            << "typed, not pasted";
+        EXPECT_EQ(page.Form()->Draft().Text("host"), "db.lab");
+        EXPECT_EQ(page.focusWidget(), page.Form()->Control("port"));
+        auto *const places = dynamic_cast<QComboBox *>(page.Form()->Control("secret"));
+        for (bool const hasFocus : {false, true}) {
+            int const before = places->currentIndex();
+            hasFocus ? places->setFocus() : page.Form()->Control("host")->setFocus();
+            QWheelEvent turn({5, 5}, places->mapToGlobal(QPointF(5, 5)), {}, {0, -120}, {}, {}, Qt::NoScrollPhase,
+                             false);
+            QApplication::sendEvent(places, &turn);
+            EXPECT_EQ(places->currentIndex() != before, hasFocus) << "who scrolls the page changes nothing on it";
+        }
         QGuiApplication::clipboard()->setText("https://ann:MARKER-pw@cloud.lab/dav/");
         QTest::keyClick(page.Form()->Control("host"), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(page.Form()->Control("host"), Qt::Key_V, Qt::ControlModifier);
